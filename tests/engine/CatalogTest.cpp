@@ -1,0 +1,242 @@
+#include "app/l10n/LocalizationState.h"
+#include "core/InMemorySettingsStore.h"
+#include "engine/ProviderConfigurationStore.h"
+#include "engine/TranslationLanguage.h"
+#include "engine/TranslationMode.h"
+
+#include <gtest/gtest.h>
+
+using namespace qw;
+
+namespace {
+
+QByteArray storedArray(const char* json)
+{
+    return QByteArray(json);
+}
+
+} // namespace
+
+TEST(TranslationLanguageTest, ParsesOnlyExactRawValues)
+{
+    EXPECT_EQ(translationLanguageFromRawValue(QStringLiteral("auto-detect")), TranslationLanguage::automatic);
+    EXPECT_EQ(translationLanguageFromRawValue(QStringLiteral("Simplified Chinese")),
+              TranslationLanguage::chinese);
+    for (const char* wrong : {"Chinese", "zh-Hans", "english", "", "Auto-Detect"})
+        EXPECT_EQ(translationLanguageFromRawValue(QString::fromUtf8(wrong)), std::nullopt) << wrong;
+    for (TranslationLanguage language : allTranslationLanguages())
+        EXPECT_EQ(translationLanguageFromRawValue(rawValue(language)), language);
+}
+
+TEST(TranslationLanguageTest, RawValuesKeepTheirOwnScripts)
+{
+    EXPECT_EQ(rawValue(TranslationLanguage::korean).toUtf8(),
+              QByteArray("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4"));
+    EXPECT_EQ(rawValue(TranslationLanguage::korean).toUtf8().size(), 9);
+    EXPECT_EQ(rawValue(TranslationLanguage::russian).toUtf8().size(), 14);
+    EXPECT_EQ(rawValue(TranslationLanguage::japanese), QStringLiteral("日本語"));
+
+    // A round trip through the settings store changes nothing.
+    InMemorySettingsStore store;
+    store.setString(QStringLiteral("targetLanguage"), rawValue(TranslationLanguage::russian));
+    EXPECT_EQ(translationLanguageFromRawValue(*store.string(QStringLiteral("targetLanguage"))),
+              TranslationLanguage::russian);
+}
+
+TEST(TranslationLanguageTest, TargetsExcludeAutomaticInDeclaredOrder)
+{
+    const auto targets = translationTargets();
+    ASSERT_EQ(targets.size(), 8);
+    EXPECT_FALSE(targets.contains(TranslationLanguage::automatic));
+    EXPECT_EQ(targets.first(), TranslationLanguage::chinese);
+    EXPECT_EQ(targets.last(), TranslationLanguage::russian);
+}
+
+TEST(TranslationLanguageTest, ValidPairs)
+{
+    EXPECT_TRUE(isValidLanguagePair(TranslationLanguage::automatic, TranslationLanguage::english));
+    EXPECT_TRUE(isValidLanguagePair(TranslationLanguage::chinese, TranslationLanguage::english));
+    EXPECT_FALSE(isValidLanguagePair(TranslationLanguage::english, TranslationLanguage::english));
+    EXPECT_FALSE(isValidLanguagePair(TranslationLanguage::chinese, TranslationLanguage::automatic));
+}
+
+TEST(TranslationLanguageTest, LabelsFollowTheInterfaceLanguage)
+{
+    auto& state = LocalizationState::shared();
+    const InterfaceLanguage before = state.language();
+    state.setLanguage(InterfaceLanguage::chinese);
+    EXPECT_EQ(label(TranslationLanguage::german), QStringLiteral("德语"));
+    EXPECT_EQ(label(TranslationMode::selection), QStringLiteral("划词翻译"));
+    state.setLanguage(InterfaceLanguage::english);
+    EXPECT_EQ(label(TranslationLanguage::german), QStringLiteral("German"));
+    EXPECT_EQ(label(TranslationMode::selection), QStringLiteral("Selection translation"));
+    EXPECT_EQ(displayName(TranslationProvider::custom), QStringLiteral("Custom OpenAI-compatible endpoint"));
+    state.setLanguage(before);
+}
+
+TEST(TranslationModeTest, ParsesItsOwnRawValuesOnly)
+{
+    EXPECT_EQ(translationModeFromRawValue(QStringLiteral("automatic")), TranslationMode::automatic);
+    EXPECT_EQ(translationModeFromRawValue(QStringLiteral("selection")), TranslationMode::selection);
+    EXPECT_EQ(translationModeFromRawValue(QStringLiteral("auto-detect")), std::nullopt);
+}
+
+TEST(TranslationProviderTest, KimiAndCustomNeedAModelBeforeTheyValidate)
+{
+    EXPECT_EQ(translationProviderFromRawValue(QStringLiteral("deepseek")), TranslationProvider::deepSeek);
+    EXPECT_EQ(translationProviderFromRawValue(QStringLiteral("DeepSeek")), std::nullopt);
+    EXPECT_EQ(suggestedModels(TranslationProvider::kimi).first(), QStringLiteral("moonshot-v1-8k"));
+    EXPECT_TRUE(ProviderConfiguration::defaults(TranslationProvider::openAI).validatedEndpoint().isOk());
+    EXPECT_TRUE(ProviderConfiguration::defaults(TranslationProvider::deepSeek).validatedEndpoint().isOk());
+    EXPECT_EQ(ProviderConfiguration::defaults(TranslationProvider::kimi).validatedEndpoint().error(),
+              TranslationError::missingModel());
+    EXPECT_EQ(ProviderConfiguration::defaults(TranslationProvider::custom).validatedEndpoint().error(),
+              TranslationError::missingModel());
+}
+
+// Endpoint validation: each row is a configuration a user (or a tampered settings file) could
+// produce, with the URL we would post to or the error.
+struct EndpointCase {
+    const char* name;
+    TranslationProvider provider;
+    const char* baseURL;
+    const char* model;
+    const char* expected; // empty when an error is expected
+    TranslationError::Kind error = TranslationError::Kind::invalidEndpoint;
+};
+
+class EndpointValidationTest : public ::testing::TestWithParam<EndpointCase> {};
+
+TEST_P(EndpointValidationTest, Validates)
+{
+    const EndpointCase& row = GetParam();
+    const ProviderConfiguration configuration{row.provider, QString::fromUtf8(row.baseURL),
+                                              QString::fromUtf8(row.model)};
+    const auto endpoint = configuration.validatedEndpoint();
+    if (*row.expected) {
+        ASSERT_TRUE(endpoint.isOk()) << row.name;
+        EXPECT_EQ(endpoint.value().toString(), QString::fromUtf8(row.expected)) << row.name;
+    } else {
+        ASSERT_FALSE(endpoint.isOk()) << row.name;
+        EXPECT_EQ(endpoint.error().kind(), row.error) << row.name;
+    }
+}
+
+constexpr auto kOpenAI = TranslationProvider::openAI;
+constexpr auto kCustom = TranslationProvider::custom;
+constexpr auto kMissingModel = TranslationError::Kind::missingModel;
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoints, EndpointValidationTest,
+    ::testing::Values(
+        EndpointCase{"capitalSchemeAndTrailingSlash", kOpenAI, "HTTPS://api.openai.com/v1/", "gpt-4.1-mini",
+                     "https://api.openai.com/v1/chat/completions"},
+        EndpointCase{"surroundingWhitespace", kOpenAI, "  https://api.openai.com/v1\n", " gpt-4.1 ",
+                     "https://api.openai.com/v1/chat/completions"},
+        EndpointCase{"capitalHost", kOpenAI, "https://API.OpenAI.com/v1", "m",
+                     "https://api.openai.com/v1/chat/completions"},
+        EndpointCase{"alreadyComplete", kCustom, "https://llm.example.org/api/chat/completions", "m",
+                     "https://llm.example.org/api/chat/completions"},
+        EndpointCase{"completeWithSlashes", kCustom, "https://llm.example.org/chat/completions///", "m",
+                     "https://llm.example.org/chat/completions"},
+        EndpointCase{"deepSeekWithoutPath", TranslationProvider::deepSeek, "https://api.deepseek.com",
+                     "deepseek-flash", "https://api.deepseek.com/chat/completions"},
+        EndpointCase{"customAnyHost", kCustom, "https://gateway.internal.example/v1", "llama",
+                     "https://gateway.internal.example/v1/chat/completions"},
+        EndpointCase{"plainHttp", kCustom, "http://llm.example.org/v1", "m", ""},
+        EndpointCase{"explicitPort", kOpenAI, "https://api.openai.com:443/v1", "m", ""},
+        EndpointCase{"emptyPort", kCustom, "https://llm.example.org:/v1", "m", ""},
+        EndpointCase{"query", kCustom, "https://llm.example.org/v1?key=1", "m", ""},
+        EndpointCase{"fragment", kCustom, "https://llm.example.org/v1#x", "m", ""},
+        EndpointCase{"userInfo", kCustom, "https://user:pass@llm.example.org/v1", "m", ""},
+        EndpointCase{"bareAt", kCustom, "https://@llm.example.org/v1", "m", ""},
+        EndpointCase{"openAIWithDeepSeekHost", kOpenAI, "https://api.deepseek.com", "m", ""},
+        EndpointCase{"lookalikeHost", kOpenAI, "https://api.openai.com.evil.example/v1", "m", ""},
+        EndpointCase{"noHost", kCustom, "https:///v1", "m", ""},
+        EndpointCase{"notAUrl", kCustom, "not a url", "m", ""},
+        EndpointCase{"emptyURL", kCustom, "", "m", ""},
+        EndpointCase{"blankModel", kOpenAI, "https://api.openai.com/v1", " \n\t", "", kMissingModel},
+        EndpointCase{"blankModelBeatsBadURL", kCustom, "http://x:1?y", "  ", "", kMissingModel}),
+    [](const ::testing::TestParamInfo<EndpointCase>& info) { return std::string(info.param.name); });
+
+TEST(ConsentEndpointTest, BindsToTheNormalizedEndpoint)
+{
+    EXPECT_EQ(ProviderConfiguration::defaults(TranslationProvider::openAI).consentEndpoint(),
+              QStringLiteral("https://api.openai.com/v1/chat/completions"));
+    EXPECT_EQ(ProviderConfiguration::defaults(TranslationProvider::kimi).consentEndpoint(), std::nullopt);
+    const ProviderConfiguration upper{kCustom, QStringLiteral("https://LLM.Example.ORG/v1"),
+                                      QStringLiteral("m")};
+    const ProviderConfiguration lower{kCustom, QStringLiteral("https://llm.example.org/v1"),
+                                      QStringLiteral("m")};
+    ASSERT_TRUE(upper.consentEndpoint().has_value());
+    EXPECT_EQ(upper.consentEndpoint(), lower.consentEndpoint());
+    // The path is part of the endpoint: a consent for one path does not cover another.
+    const ProviderConfiguration otherPath{kCustom, QStringLiteral("https://llm.example.org/v2"),
+                                          QStringLiteral("m")};
+    EXPECT_NE(otherPath.consentEndpoint(), lower.consentEndpoint());
+}
+
+TEST(ProviderConfigurationStoreTest, LoadsDefaultsWhenNothingIsStored)
+{
+    InMemorySettingsStore store;
+    const auto configurations = ProviderConfigurationStore::load(store);
+    ASSERT_EQ(configurations.size(), 4u);
+    EXPECT_EQ(configurations.at(TranslationProvider::openAI),
+              (ProviderConfiguration{kOpenAI, QStringLiteral("https://api.openai.com/v1"),
+                                     QStringLiteral("gpt-4.1-mini")}));
+    EXPECT_EQ(configurations.at(TranslationProvider::deepSeek).model, QStringLiteral("deepseek-flash"));
+    EXPECT_EQ(
+        configurations.at(TranslationProvider::kimi),
+        (ProviderConfiguration{TranslationProvider::kimi, QStringLiteral("https://api.moonshot.cn/v1"), {}}));
+    EXPECT_EQ(configurations.at(kCustom), (ProviderConfiguration{kCustom, {}, {}}));
+}
+
+TEST(ProviderConfigurationStoreTest, StoredEntriesReplaceDefaultsOneByOne)
+{
+    InMemorySettingsStore store;
+    store.setData(
+        ProviderConfigurationStore::key,
+        storedArray(
+            R"([{"provider":"kimi","baseURL":"https://api.moonshot.cn/v1","model":"moonshot-v1-8k","extra":1},
+                                  {"provider":"kimi","baseURL":"https://api.moonshot.cn/v1","model":"moonshot-v1-32k"}])"));
+    const auto configurations = ProviderConfigurationStore::load(store);
+    EXPECT_EQ(configurations.at(TranslationProvider::kimi).model, QStringLiteral("moonshot-v1-32k"));
+    EXPECT_EQ(configurations.at(kOpenAI), ProviderConfiguration::defaults(kOpenAI));
+    EXPECT_EQ(configurations.at(kCustom), ProviderConfiguration::defaults(kCustom));
+}
+
+TEST(ProviderConfigurationStoreTest, OneBadEntryDiscardsAllAndStaysStored)
+{
+    for (
+        const char* bad :
+        {R"([{"provider":"kimi","baseURL":"https://api.moonshot.cn/v1","model":"k"},{"provider":"gemini","baseURL":"","model":""}])",
+         R"([{"provider":"kimi","baseURL":"https://api.moonshot.cn/v1"}])", R"({"provider":"kimi"})", "[{",
+         "null"}) {
+        InMemorySettingsStore store;
+        store.setData(ProviderConfigurationStore::key, storedArray(bad));
+        const auto configurations = ProviderConfigurationStore::load(store);
+        EXPECT_EQ(configurations.at(TranslationProvider::kimi),
+                  ProviderConfiguration::defaults(TranslationProvider::kimi))
+            << bad;
+        EXPECT_EQ(store.data(ProviderConfigurationStore::key), storedArray(bad));
+    }
+}
+
+TEST(ProviderConfigurationStoreTest, SavesInDeclaredProviderOrderAndRoundTrips)
+{
+    InMemorySettingsStore store;
+    ProviderConfigurations configurations;
+    configurations[kCustom] = {kCustom, QStringLiteral("https://llm.example.org/v1"),
+                               QStringLiteral("llama")};
+    configurations[kOpenAI] = {kOpenAI, QStringLiteral("https://api.openai.com/v1"),
+                               QStringLiteral("gpt-4.1")};
+    ProviderConfigurationStore::save(configurations, store);
+
+    const QByteArray saved = *store.data(ProviderConfigurationStore::key);
+    EXPECT_EQ(saved,
+              QByteArray(R"([{"provider":"openai","baseURL":"https://api.openai.com/v1","model":"gpt-4.1"},)"
+                         R"({"provider":"custom","baseURL":"https://llm.example.org/v1","model":"llama"}])"));
+    const auto loaded = ProviderConfigurationStore::load(store);
+    EXPECT_EQ(loaded.at(kCustom), configurations[kCustom]);
+    EXPECT_EQ(loaded.at(kOpenAI), configurations[kOpenAI]);
+}
