@@ -17,45 +17,33 @@ QByteArray storedArray(const char* json)
 
 } // namespace
 
-TEST(TranslationLanguageTest, ParsesOnlyExactRawValues)
+// Raw values are what the settings file and the prompt hold: only the exact spelling parses,
+// every value round-trips and keeps its own script. Targets are offered in declared order,
+// never auto-detect.
+TEST(TranslationLanguageTest, ParsesOnlyExactRawValuesInTheirOwnScripts)
 {
+    for (TranslationLanguage language : allTranslationLanguages())
+        EXPECT_EQ(translationLanguageFromRawValue(rawValue(language)), language);
+    for (const char* wrong : {"Chinese", "zh-Hans", "english", "", "Auto-Detect"})
+        EXPECT_EQ(translationLanguageFromRawValue(QString::fromUtf8(wrong)), std::nullopt) << wrong;
     EXPECT_EQ(translationLanguageFromRawValue(QStringLiteral("auto-detect")), TranslationLanguage::automatic);
     EXPECT_EQ(translationLanguageFromRawValue(QStringLiteral("Simplified Chinese")),
               TranslationLanguage::chinese);
-    for (const char* wrong : {"Chinese", "zh-Hans", "english", "", "Auto-Detect"})
-        EXPECT_EQ(translationLanguageFromRawValue(QString::fromUtf8(wrong)), std::nullopt) << wrong;
-    for (TranslationLanguage language : allTranslationLanguages())
-        EXPECT_EQ(translationLanguageFromRawValue(rawValue(language)), language);
-}
-
-TEST(TranslationLanguageTest, RawValuesKeepTheirOwnScripts)
-{
     EXPECT_EQ(rawValue(TranslationLanguage::korean).toUtf8(),
               QByteArray("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4"));
-    EXPECT_EQ(rawValue(TranslationLanguage::korean).toUtf8().size(), 9);
     EXPECT_EQ(rawValue(TranslationLanguage::russian).toUtf8().size(), 14);
     EXPECT_EQ(rawValue(TranslationLanguage::japanese), QStringLiteral("日本語"));
-}
 
-TEST(TranslationLanguageTest, TargetsExcludeAutomaticInDeclaredOrder)
-{
     const auto targets = translationTargets();
     ASSERT_EQ(targets.size(), 8);
     EXPECT_FALSE(targets.contains(TranslationLanguage::automatic));
     EXPECT_EQ(targets.first(), TranslationLanguage::chinese);
     EXPECT_EQ(targets.last(), TranslationLanguage::russian);
-}
-
-TEST(TranslationLanguageTest, ValidPairs)
-{
     EXPECT_TRUE(isValidLanguagePair(TranslationLanguage::automatic, TranslationLanguage::english));
     EXPECT_TRUE(isValidLanguagePair(TranslationLanguage::chinese, TranslationLanguage::english));
     EXPECT_FALSE(isValidLanguagePair(TranslationLanguage::english, TranslationLanguage::english));
     EXPECT_FALSE(isValidLanguagePair(TranslationLanguage::chinese, TranslationLanguage::automatic));
-}
 
-TEST(TranslationModeTest, ParsesItsOwnRawValuesOnly)
-{
     EXPECT_EQ(translationModeFromRawValue(QStringLiteral("automatic")), TranslationMode::automatic);
     EXPECT_EQ(translationModeFromRawValue(QStringLiteral("selection")), TranslationMode::selection);
     EXPECT_EQ(translationModeFromRawValue(QStringLiteral("auto-detect")), std::nullopt);
@@ -74,70 +62,64 @@ TEST(TranslationProviderTest, KimiAndCustomNeedAModelBeforeTheyValidate)
               TranslationError::missingModel());
 }
 
-// Endpoint validation: each row is a configuration a user (or a tampered settings file) could
-// produce, with the URL we would post to or the error.
-struct EndpointCase {
-    const char* name;
-    TranslationProvider provider;
-    const char* baseURL;
-    const char* model;
-    const char* expected; // empty when an error is expected
-    TranslationError::Kind error = TranslationError::Kind::invalidEndpoint;
-};
-
-class EndpointValidationTest : public ::testing::TestWithParam<EndpointCase> {};
-
-TEST_P(EndpointValidationTest, Validates)
-{
-    const EndpointCase& row = GetParam();
-    const ProviderConfiguration configuration{row.provider, QString::fromUtf8(row.baseURL),
-                                              QString::fromUtf8(row.model)};
-    const auto endpoint = configuration.validatedEndpoint();
-    if (*row.expected) {
-        ASSERT_TRUE(endpoint.isOk()) << row.name;
-        EXPECT_EQ(endpoint.value().toString(), QString::fromUtf8(row.expected)) << row.name;
-    } else {
-        ASSERT_FALSE(endpoint.isOk()) << row.name;
-        EXPECT_EQ(endpoint.error().kind(), row.error) << row.name;
-    }
-}
-
 constexpr auto kOpenAI = TranslationProvider::openAI;
 constexpr auto kCustom = TranslationProvider::custom;
-constexpr auto kMissingModel = TranslationError::Kind::missingModel;
 
-INSTANTIATE_TEST_SUITE_P(
-    Endpoints, EndpointValidationTest,
-    ::testing::Values(
-        EndpointCase{"capitalSchemeAndTrailingSlash", kOpenAI, "HTTPS://api.openai.com/v1/", "gpt-4.1-mini",
-                     "https://api.openai.com/v1/chat/completions"},
-        EndpointCase{"surroundingWhitespace", kOpenAI, "  https://api.openai.com/v1\n", " gpt-4.1 ",
-                     "https://api.openai.com/v1/chat/completions"},
-        EndpointCase{"capitalHost", kOpenAI, "https://API.OpenAI.com/v1", "m",
-                     "https://api.openai.com/v1/chat/completions"},
-        EndpointCase{"alreadyComplete", kCustom, "https://llm.example.org/api/chat/completions", "m",
-                     "https://llm.example.org/api/chat/completions"},
-        EndpointCase{"completeWithSlashes", kCustom, "https://llm.example.org/chat/completions///", "m",
-                     "https://llm.example.org/chat/completions"},
-        EndpointCase{"deepSeekWithoutPath", TranslationProvider::deepSeek, "https://api.deepseek.com",
-                     "deepseek-flash", "https://api.deepseek.com/chat/completions"},
-        EndpointCase{"customAnyHost", kCustom, "https://gateway.internal.example/v1", "llama",
-                     "https://gateway.internal.example/v1/chat/completions"},
-        EndpointCase{"plainHttp", kCustom, "http://llm.example.org/v1", "m", ""},
-        EndpointCase{"explicitPort", kOpenAI, "https://api.openai.com:443/v1", "m", ""},
-        EndpointCase{"emptyPort", kCustom, "https://llm.example.org:/v1", "m", ""},
-        EndpointCase{"query", kCustom, "https://llm.example.org/v1?key=1", "m", ""},
-        EndpointCase{"fragment", kCustom, "https://llm.example.org/v1#x", "m", ""},
-        EndpointCase{"userInfo", kCustom, "https://user:pass@llm.example.org/v1", "m", ""},
-        EndpointCase{"bareAt", kCustom, "https://@llm.example.org/v1", "m", ""},
-        EndpointCase{"openAIWithDeepSeekHost", kOpenAI, "https://api.deepseek.com", "m", ""},
-        EndpointCase{"lookalikeHost", kOpenAI, "https://api.openai.com.evil.example/v1", "m", ""},
-        EndpointCase{"noHost", kCustom, "https:///v1", "m", ""},
-        EndpointCase{"notAUrl", kCustom, "not a url", "m", ""},
-        EndpointCase{"emptyURL", kCustom, "", "m", ""},
-        EndpointCase{"blankModel", kOpenAI, "https://api.openai.com/v1", " \n\t", "", kMissingModel},
-        EndpointCase{"blankModelBeatsBadURL", kCustom, "http://x:1?y", "  ", "", kMissingModel}),
-    [](const ::testing::TestParamInfo<EndpointCase>& info) { return std::string(info.param.name); });
+// Endpoint validation: each row is a configuration a user (or a tampered settings file) could
+// produce, with the URL we would post to or the error.
+TEST(EndpointValidationTest, Validates)
+{
+    constexpr auto kMissingModel = TranslationError::Kind::missingModel;
+    const struct {
+        const char* name;
+        TranslationProvider provider;
+        const char* baseURL;
+        const char* model;
+        const char* expected; // empty when an error is expected
+        TranslationError::Kind error = TranslationError::Kind::invalidEndpoint;
+    } rows[] = {
+        {"capitalSchemeAndTrailingSlash", kOpenAI, "HTTPS://api.openai.com/v1/", "gpt-4.1-mini",
+         "https://api.openai.com/v1/chat/completions"},
+        {"surroundingWhitespace", kOpenAI, "  https://api.openai.com/v1\n", " gpt-4.1 ",
+         "https://api.openai.com/v1/chat/completions"},
+        {"capitalHost", kOpenAI, "https://API.OpenAI.com/v1", "m",
+         "https://api.openai.com/v1/chat/completions"},
+        {"alreadyComplete", kCustom, "https://llm.example.org/api/chat/completions", "m",
+         "https://llm.example.org/api/chat/completions"},
+        {"completeWithSlashes", kCustom, "https://llm.example.org/chat/completions///", "m",
+         "https://llm.example.org/chat/completions"},
+        {"deepSeekWithoutPath", TranslationProvider::deepSeek, "https://api.deepseek.com", "deepseek-flash",
+         "https://api.deepseek.com/chat/completions"},
+        {"customAnyHost", kCustom, "https://gateway.internal.example/v1", "llama",
+         "https://gateway.internal.example/v1/chat/completions"},
+        {"plainHttp", kCustom, "http://llm.example.org/v1", "m", ""},
+        {"explicitPort", kOpenAI, "https://api.openai.com:443/v1", "m", ""},
+        {"emptyPort", kCustom, "https://llm.example.org:/v1", "m", ""},
+        {"query", kCustom, "https://llm.example.org/v1?key=1", "m", ""},
+        {"fragment", kCustom, "https://llm.example.org/v1#x", "m", ""},
+        {"userInfo", kCustom, "https://user:pass@llm.example.org/v1", "m", ""},
+        {"bareAt", kCustom, "https://@llm.example.org/v1", "m", ""},
+        {"openAIWithDeepSeekHost", kOpenAI, "https://api.deepseek.com", "m", ""},
+        {"lookalikeHost", kOpenAI, "https://api.openai.com.evil.example/v1", "m", ""},
+        {"noHost", kCustom, "https:///v1", "m", ""},
+        {"notAUrl", kCustom, "not a url", "m", ""},
+        {"emptyURL", kCustom, "", "m", ""},
+        {"blankModel", kOpenAI, "https://api.openai.com/v1", " \n\t", "", kMissingModel},
+        {"blankModelBeatsBadURL", kCustom, "http://x:1?y", "  ", "", kMissingModel},
+    };
+    for (const auto& row : rows) {
+        const ProviderConfiguration configuration{row.provider, QString::fromUtf8(row.baseURL),
+                                                  QString::fromUtf8(row.model)};
+        const auto endpoint = configuration.validatedEndpoint();
+        if (*row.expected) {
+            ASSERT_TRUE(endpoint.isOk()) << row.name;
+            EXPECT_EQ(endpoint.value().toString(), QString::fromUtf8(row.expected)) << row.name;
+        } else {
+            ASSERT_FALSE(endpoint.isOk()) << row.name;
+            EXPECT_EQ(endpoint.error().kind(), row.error) << row.name;
+        }
+    }
+}
 
 TEST(ConsentEndpointTest, BindsToTheNormalizedEndpoint)
 {

@@ -9,107 +9,81 @@
 namespace qw {
 namespace {
 
-QString repeated(const QString& unit, int count)
+// Blank, too long and too large texts, each with the reason the user is shown. Lengths count
+// user-perceived characters before trimming; the size bound stops texts that pile combining
+// marks on every character.
+TEST(TextPolicyTest, VerdictGivesTheReasonWhateverTheCharacters)
 {
-    return unit.repeated(count);
-}
-
-TEST(TextPolicyTest, RefusesBlankTexts)
-{
-    EXPECT_FALSE(TextPolicy::isAllowed(QString()));
-    EXPECT_FALSE(TextPolicy::isAllowed(QStringLiteral("   ")));
-    EXPECT_FALSE(TextPolicy::isAllowed(QStringLiteral("\n\r\n\n")));
-    // Ideographic space, no-break space and the line/paragraph separators are blank too.
-    EXPECT_FALSE(TextPolicy::isAllowed(QStringLiteral(u"\u3000\u00A0\u2028\u2029\t")));
-    EXPECT_TRUE(TextPolicy::isAllowed(QStringLiteral("  a  ")));
-}
-
-TEST(TextPolicyTest, LengthLimitCountsUserPerceivedCharactersBeforeTrimming)
-{
-    const QString limit = repeated(QStringLiteral("a"), 1800);
-    EXPECT_TRUE(TextPolicy::isAllowed(limit));
-    EXPECT_FALSE(TextPolicy::isAllowed(limit + u'a'));
-    EXPECT_FALSE(TextPolicy::isAllowed(limit + QStringLiteral("          ")));
-
-    // A family emoji is seven code points and eleven UTF-16 units but one character.
-    const QString family = QStringLiteral(u"👨‍👩‍👧‍👦");
+    const QString family =
+        QStringLiteral(u"👨‍👩‍👧‍👦"); // seven code points, eleven units, one character
+    const QString accented = QStringLiteral(u"e\u0301");
+    const QString kiss =
+        QStringLiteral(u"👩🏻‍❤️‍💋‍👨🏼"); // the longest sequence in use: fifteen units
+    const QString heavy = QStringLiteral("a") + QStringLiteral(u"\u0301").repeated(100);
     ASSERT_EQ(TextPolicy::characterCount(family), 1);
-    EXPECT_TRUE(TextPolicy::isAllowed(repeated(family, 1800)));
-    EXPECT_FALSE(TextPolicy::isAllowed(repeated(family, 1801)));
-
-    const QString accented = QStringLiteral(u"e\u0301"); // e + combining acute accent
-    EXPECT_TRUE(TextPolicy::isAllowed(repeated(accented, 1800)));
-    EXPECT_FALSE(TextPolicy::isAllowed(repeated(accented, 1801)));
-    EXPECT_EQ(TextPolicy::characterCount(QStringLiteral(u"🇨🇳🇺🇸")), 2);
-}
-
-TEST(TextPolicyTest, EncodedSizeIsBoundedToo)
-{
-    // The longest emoji sequence in use: a kiss of two people with skin tones, fifteen units.
-    const QString kiss = QStringLiteral(u"👩🏻‍❤️‍💋‍👨🏼");
     ASSERT_EQ(kiss.size(), 15);
     ASSERT_EQ(TextPolicy::characterCount(kiss), 1);
-    EXPECT_TRUE(TextPolicy::isAllowed(repeated(kiss, 1800)));
-    // 1800 characters that carry a hundred combining marks each: 1800 characters, 360 kB.
-    const QString heavy = QStringLiteral("a") + QStringLiteral(u"\u0301").repeated(100);
     ASSERT_EQ(TextPolicy::characterCount(heavy), 1);
-    EXPECT_FALSE(TextPolicy::isAllowed(repeated(heavy, 1800)));
+    EXPECT_EQ(TextPolicy::characterCount(QStringLiteral(u"🇨🇳🇺🇸")), 2);
+    const QString limit = QStringLiteral("a").repeated(1800);
+    const struct {
+        const char* name;
+        QString text;
+        TextVerdict verdict;
+    } rows[] = {
+        {"empty", QString(), TextVerdict::blank},
+        {"spaces", QStringLiteral("   "), TextVerdict::blank},
+        {"line breaks", QStringLiteral("\n\r\n\n"), TextVerdict::blank},
+        // Ideographic space, no-break space and the line/paragraph separators are blank too.
+        {"unicode blanks", QStringLiteral(u"\u3000\u00A0\u2028\u2029\t"), TextVerdict::blank},
+        {"padded letter", QStringLiteral("  a  "), TextVerdict::allowed},
+        {"at the limit", limit, TextVerdict::allowed},
+        {"one over", limit + u'a', TextVerdict::tooLong},
+        {"over before trimming", limit + QStringLiteral("          "), TextVerdict::tooLong},
+        {"families at the limit", family.repeated(1800), TextVerdict::allowed},
+        {"one family over", family.repeated(1801), TextVerdict::tooLong},
+        {"accents at the limit", accented.repeated(1800), TextVerdict::allowed},
+        {"one accent over", accented.repeated(1801), TextVerdict::tooLong},
+        {"kisses at the limit", kiss.repeated(1800), TextVerdict::allowed},
+        {"1800 characters of 360 kB", heavy.repeated(1800), TextVerdict::tooLarge},
+        {"too large at the unit bound", QStringLiteral("a\u0301").repeated(TextPolicy::maximumCodeUnits),
+         TextVerdict::tooLarge},
+        // Shortening is not all it takes when the text also holds a secret.
+        {"long with a secret", QStringLiteral("token=abcdefghijklmnop ") + limit + u'a',
+         TextVerdict::looksLikeSecret},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TextPolicy::verdict(row.text), row.verdict) << row.name;
+        EXPECT_EQ(TextPolicy::isAllowed(row.text), row.verdict == TextVerdict::allowed) << row.name;
+    }
 }
-
-struct SecretCase {
-    const char* name;
-    const char16_t* text;
-    bool allowed;
-};
-
-class TextPolicySecretsTest : public testing::TestWithParam<SecretCase> {};
-
-TEST_P(TextPolicySecretsTest, Decides)
-{
-    EXPECT_EQ(TextPolicy::isAllowed(QString::fromUtf16(GetParam().text)), GetParam().allowed);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, TextPolicySecretsTest,
-    testing::Values(SecretCase{"OpenAiKeyWithTwelveLetters", u"my key is sk-abcdefghijkl thanks", false},
-                    SecretCase{"OpenAiPrefixWithElevenLetters", u"my key is sk-abcdefghijk thanks", true},
-                    SecretCase{"UpperCasePrefixIsATokenToo", u"SK-ABCDEFGHIJKLMNOP", false},
-                    SecretCase{"UpperCasePrefixInsideAWord", u"TASK-MANAGEMENT-SYSTEM", true},
-                    SecretCase{"GitHubTokenWithHyphensAndUnderscores", u"ghp_ab-cd_ef-gh_ij", false},
-                    SecretCase{"GitHubFineGrainedToken", u"github_pat_11ABCDEFG0123", false},
-                    SecretCase{"AwsAccessKeyInsideAWord", u"idAKIAIOSFODNN7EXAMPLE", false},
-                    SecretCase{"AwsPrefixInLowerCase", u"akiaiosfodnn7example", true},
-                    SecretCase{"PasswordAssignmentInCapitals", u"PASSWORD = abc123def456", false},
-                    SecretCase{"PasswordWithElevenLetters", u"password=abcdefghijk", true},
-                    SecretCase{"PasswordWithSixCharactersAndADigit", u"password=abc123", false},
-                    SecretCase{"PasswordWithFiveCharacters", u"password=abc12", true},
-                    SecretCase{"ApiKeyWithHyphen", u"api-key: 0123456789ab", false},
-                    SecretCase{"ApiKeyWrittenTogether", u"ApiKey=0123456789ab", false},
-                    SecretCase{"ApiKeyWithBlankBetweenWords", u"api key: 0123456789ab", false},
-                    SecretCase{"TokenWithQuotedValue", u"token: \"abcdefghijkl\"", false},
-                    SecretCase{"TokenWithSingleQuotedValue", u"token='abcdefghijkl'", false},
-                    SecretCase{"TokenWithBlankSeparatedGroups", u"token: abc def ghi jkl", true},
-                    SecretCase{"SecretAfterIdeographicSpace", u"secret:\u3000abcdefghijkl", false},
-                    SecretCase{"ValueEndsAtIdeographicSpace", u"secret: abcdef\u3000ghijkl", true},
-                    SecretCase{"ValueEndsAtQuote", u"secret: abcdef\"ghijkl", true},
-                    SecretCase{"AssignmentWithoutSeparator", u"secret abcdefghijkl", true},
-                    SecretCase{"PemPrivateKeyWithoutAlgorithm", u"-----BEGIN PRIVATE KEY-----\nMIIE", false},
-                    SecretCase{"PemOpenSshPrivateKey", u"x\n-----BEGIN OPENSSH PRIVATE KEY-----", false},
-                    SecretCase{"PemRsaPrivateKey", u"-----BEGIN RSA PRIVATE KEY-----", false},
-                    SecretCase{"PemPublicKey", u"-----BEGIN PUBLIC KEY-----\nMIIB", true},
-                    SecretCase{"PemHeaderInLowerCase", u"-----begin private key-----", false},
-                    SecretCase{"OrdinarySentence", u"今天的会议改到下午三点，请准时参加。", true},
-                    // An unpaired surrogate must not blind the patterns to the token before it.
-                    SecretCase{"TokenBeforeBrokenCharacter", u"sk-abcdefghijklmnop\xD800", false},
-                    SecretCase{"BrokenCharacterInsideOrdinaryText", u"a\xDC00 b", true}),
-    [](const testing::TestParamInfo<SecretCase>& info) { return info.param.name; });
 
 // Secrets as people paste them: configuration files, JSON, shell lines, chat messages typed on
 // a Chinese input method, tokens of the well-known services, and the tricks that hide a
-// keyword (invisible characters, full-width letters, a line break).
+// keyword (invisible characters, full-width letters, a line break). Each is refused with the
+// reason, by both the quick check and the verdict.
 TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
 {
     const char16_t* const secrets[] = {
+        // At the patterns' edges.
+        u"my key is sk-abcdefghijkl thanks",
+        u"ghp_ab-cd_ef-gh_ij",
+        u"github_pat_11ABCDEFG0123",
+        u"idAKIAIOSFODNN7EXAMPLE",
+        u"PASSWORD = abc123def456",
+        u"password=abc123",
+        u"api-key: 0123456789ab",
+        u"ApiKey=0123456789ab",
+        u"api key: 0123456789ab",
+        u"token: \"abcdefghijkl\"",
+        u"token='abcdefghijkl'",
+        u"secret:\u3000abcdefghijkl",
+        u"-----BEGIN PRIVATE KEY-----\nMIIE",
+        u"x\n-----BEGIN OPENSSH PRIVATE KEY-----",
+        u"-----BEGIN RSA PRIVATE KEY-----",
+        u"-----begin private key-----",
+        // An unpaired surrogate must not blind the patterns to the token before it.
+        u"sk-abcdefghijklmnop\xD800",
         // Assignments the first patterns do not see.
         u"{\"password\": \"Tr0ub4dor&3xyzzy\"}",
         u"{\"api_key\": \"9f8e7d6c5b4a39281706f5e4\"}",
@@ -189,7 +163,6 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
         if (TextPolicy::isAllowed(text) || TextPolicy::verdict(text) != TextVerdict::looksLikeSecret)
             sent.append(text);
     }
-    EXPECT_GE(std::size(secrets), 64u);
     EXPECT_TRUE(sent.isEmpty()) << "would be sent:\n" << sent.join(u'\n').toStdString();
 }
 
@@ -198,6 +171,19 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
 TEST(TextPolicyTest, AllowsOrdinaryProseAboutSecrets)
 {
     const char16_t* const prose[] = {
+        // Just short of the patterns.
+        u"my key is sk-abcdefghijk thanks",
+        u"TASK-MANAGEMENT-SYSTEM",
+        u"akiaiosfodnn7example",
+        u"password=abcdefghijk",
+        u"password=abc12",
+        u"token: abc def ghi jkl",
+        u"secret: abcdef\u3000ghijkl",
+        u"secret: abcdef\"ghijkl",
+        u"secret abcdefghijkl",
+        u"-----BEGIN PUBLIC KEY-----\nMIIB",
+        u"a\xDC00 b",
+        u"今天的会议改到下午三点，请准时参加。",
         u"忘记密码了怎么办？",
         u"请把密码告诉我",
         u"密码至少需要 8 个字符，并且包含数字和字母。",
@@ -241,23 +227,10 @@ TEST(TextPolicyTest, AllowsOrdinaryProseAboutSecrets)
     QStringList refused;
     for (const char16_t* sentence : prose) {
         const QString text = QString::fromUtf16(sentence);
-        if (!TextPolicy::isAllowed(text))
+        if (!TextPolicy::isAllowed(text) || TextPolicy::verdict(text) != TextVerdict::allowed)
             refused.append(text);
     }
     EXPECT_TRUE(refused.isEmpty()) << "refused:\n" << refused.join(u'\n').toStdString();
-}
-
-TEST(TextPolicyTest, VerdictGivesTheReason)
-{
-    const QString longText = QStringLiteral("a").repeated(1801);
-    const QString secret = QStringLiteral("token=abcdefghijklmnop ");
-    EXPECT_EQ(TextPolicy::verdict(QStringLiteral(u"你好")), TextVerdict::allowed);
-    EXPECT_EQ(TextPolicy::verdict(QStringLiteral(" \n")), TextVerdict::blank);
-    EXPECT_EQ(TextPolicy::verdict(longText), TextVerdict::tooLong);
-    // Shortening is not all it takes when the text also holds a secret.
-    EXPECT_EQ(TextPolicy::verdict(secret + longText), TextVerdict::looksLikeSecret);
-    EXPECT_EQ(TextPolicy::verdict(QStringLiteral("a\u0301").repeated(TextPolicy::maximumCodeUnits)),
-              TextVerdict::tooLarge);
 }
 
 // Normalization runs a piece at a time; where it cuts must not change the result. Every piece
