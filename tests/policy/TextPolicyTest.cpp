@@ -63,6 +63,7 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
     const char16_t* const secrets[] = {
         // At the patterns' edges.
         u"my key is sk-abcdefghijkl thanks",
+        u"idAKIAIOSFODNN7EXAMPLE",
         u"password=abc123",
         u"api-key: 0123456789ab",
         u"api key: 0123456789ab",
@@ -99,7 +100,7 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
         u"curl -H 'bearer 0a1b2c3d4e5f6a7b8c9d'",
         u"https://alice:s3cr3t@example.com/repo.git",
         u"redis://:hunter2@cache:6379",
-        // Private keys of every kind.
+        // Private keys of the other kinds (SSH2's four dashes, PuTTY's key files).
         u"---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----",
         u"PuTTY-User-Key-File-3: ssh-ed25519",
         // Hidden keywords and tokens.
