@@ -63,6 +63,8 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
     const char16_t* const secrets[] = {
         // At the patterns' edges.
         u"my key is sk-abcdefghijkl thanks",
+        u"ghp_ab-cd_ef-gh_ij",
+        u"github_pat_11ABCDEFG0123",
         u"idAKIAIOSFODNN7EXAMPLE",
         u"password=abc123",
         u"api-key: 0123456789ab",
@@ -97,6 +99,7 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
         u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0."
         u"SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c",
         u"Authorization: Bearer abcdef0123456789",
+        u"\"Authorization\": \"Basic dXNlcjpwYXNzd29yZA==\"",
         u"curl -H 'bearer 0a1b2c3d4e5f6a7b8c9d'",
         u"https://alice:s3cr3t@example.com/repo.git",
         u"redis://:hunter2@cache:6379",
@@ -131,6 +134,8 @@ TEST(TextPolicyTest, AllowsOrdinaryProseAboutSecrets)
         u"password=abcdefghijk",
         u"password=abc12",
         u"token: abc def ghi jkl",
+        u"secret: abcdef\u3000ghijkl",
+        u"secret: abcdef\"ghijkl",
         u"secret abcdefghijkl",
         u"-----BEGIN PUBLIC KEY-----\nMIIB",
         u"a\xDC00 b",
@@ -149,7 +154,9 @@ TEST(TextPolicyTest, AllowsOrdinaryProseAboutSecrets)
         u"{\"password\": \"\"}",
         u"The bearer of this letter, Mr. Li, is a friend of ours.",
         u"Visit https://example.com:8443/login?user=alice for details.",
+        u"Write to alice@example.com or https://bob@example.com/wiki.",
         u"SK-II 神仙水是一款护肤品。",
+        u"Ghost protocol: gho_away is not a token.",
         u"Meeting at 2024-03-14T10:00:00Z, room 3.\nBring the keys.\nPassword reset\nis done.",
         u"Password: required\nEmail: optional\nToken: none\nsecret-santa",
         u"* passwd.c: log_gpasswd_failure_system: new function.",
