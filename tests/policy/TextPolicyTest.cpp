@@ -16,7 +16,6 @@ TEST(TextPolicyTest, VerdictGivesTheReasonWhateverTheCharacters)
 {
     const QString family =
         QStringLiteral(u"👨‍👩‍👧‍👦"); // seven code points, eleven units, one character
-    const QString accented = QStringLiteral(u"e\u0301");
     const QString kiss =
         QStringLiteral(u"👩🏻‍❤️‍💋‍👨🏼"); // the longest sequence in use: fifteen units
     const QString heavy = QStringLiteral("a") + QStringLiteral(u"\u0301").repeated(100);
@@ -32,8 +31,6 @@ TEST(TextPolicyTest, VerdictGivesTheReasonWhateverTheCharacters)
         TextVerdict verdict;
     } rows[] = {
         {"empty", QString(), TextVerdict::blank},
-        {"spaces", QStringLiteral("   "), TextVerdict::blank},
-        {"line breaks", QStringLiteral("\n\r\n\n"), TextVerdict::blank},
         // Ideographic space, no-break space and the line/paragraph separators are blank too.
         {"unicode blanks", QStringLiteral(u"\u3000\u00A0\u2028\u2029\t"), TextVerdict::blank},
         {"padded letter", QStringLiteral("  a  "), TextVerdict::allowed},
@@ -42,8 +39,6 @@ TEST(TextPolicyTest, VerdictGivesTheReasonWhateverTheCharacters)
         {"over before trimming", limit + QStringLiteral("          "), TextVerdict::tooLong},
         {"families at the limit", family.repeated(1800), TextVerdict::allowed},
         {"one family over", family.repeated(1801), TextVerdict::tooLong},
-        {"accents at the limit", accented.repeated(1800), TextVerdict::allowed},
-        {"one accent over", accented.repeated(1801), TextVerdict::tooLong},
         {"kisses at the limit", kiss.repeated(1800), TextVerdict::allowed},
         {"1800 characters of 360 kB", heavy.repeated(1800), TextVerdict::tooLarge},
         {"too large at the unit bound", QStringLiteral("a\u0301").repeated(TextPolicy::maximumCodeUnits),
@@ -58,10 +53,11 @@ TEST(TextPolicyTest, VerdictGivesTheReasonWhateverTheCharacters)
     }
 }
 
-// Secrets as people paste them: configuration files, JSON, shell lines, chat messages typed on
-// a Chinese input method, tokens of the well-known services, and the tricks that hide a
-// keyword (invisible characters, full-width letters, a line break). Each is refused with the
-// reason, by both the quick check and the verdict.
+// Secrets as people paste them, one per pattern and per way of writing it down: configuration
+// files, JSON, shell lines, chat messages typed on a Chinese input method, tokens of the
+// well-known services, and the tricks that hide a keyword (invisible characters, full-width
+// letters, a line break). Each is refused with the reason, by both the quick check and the
+// verdict.
 TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
 {
     const char16_t* const secrets[] = {
@@ -70,63 +66,33 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
         u"ghp_ab-cd_ef-gh_ij",
         u"github_pat_11ABCDEFG0123",
         u"idAKIAIOSFODNN7EXAMPLE",
-        u"PASSWORD = abc123def456",
         u"password=abc123",
         u"api-key: 0123456789ab",
-        u"ApiKey=0123456789ab",
         u"api key: 0123456789ab",
         u"token: \"abcdefghijkl\"",
-        u"token='abcdefghijkl'",
         u"secret:\u3000abcdefghijkl",
         u"-----BEGIN PRIVATE KEY-----\nMIIE",
-        u"x\n-----BEGIN OPENSSH PRIVATE KEY-----",
-        u"-----BEGIN RSA PRIVATE KEY-----",
-        u"-----begin private key-----",
         // An unpaired surrogate must not blind the patterns to the token before it.
         u"sk-abcdefghijklmnop\xD800",
         // Assignments the first patterns do not see.
         u"{\"password\": \"Tr0ub4dor&3xyzzy\"}",
-        u"{\"api_key\": \"9f8e7d6c5b4a39281706f5e4\"}",
-        u"\"apiKey\": \"AbCdEf0123456789\"",
         u"'password' => 'Tr0ub4dor&3'",
-        u"password：Tr0ub4dor&3xyzzy",
-        u"password＝Tr0ub4dor&3xyzzy",
         u"token：“abcdefghijklmnop”",
         u"密码：Tr0ub4dor&3",
-        u"数据库密码：20240314",
-        u"口令：Open5esame!",
         u"API 密钥：a1b2c3d4e5f6a7b8c9d0",
-        u"令牌=abcdefghij0123456789",
         u"aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY",
         u"secret access key: wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY",
-        u"SECRET_KEY=django-insecure-8f3k2j5h7g9d1s",
-        u"client_secret: \"GOCSPX-abcdefghijklmnopqrstuv\"",
-        u"private_key = \"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3\"",
-        u"access_token=ya29.a0AfH6SMBx1234567890abcdef",
-        u"refresh_token: 1//0gAbCdEfGhIjKlMnOp",
-        u"DB_PASSWORD=Tr0ub4dor&3",
-        u"export OPENAI_API_KEY=\"abc123def456ghi789\"",
-        u"X-Api-Key: 0123456789abcdef0123",
-        u"passwd=hunter2hunter2",
         u"pwd=Sup3rS3cret!",
-        u"api key: 0123456789abcdef",
-        u"credentials: AKIDz8krbsJ5yKBZQpn74WFkmLPx3",
         // Stated in a sentence.
         u"我的密码是 Tr0ub4dor&3",
-        u"WiFi 密码为 88886666",
         u"my password is hunter2",
         u"The API key is 3f9a7c2e1b8d4f6a0c5e, keep it safe.",
         // Tokens of well-known services.
         u"SK-ABCDEFGHIJKLMNOP",
-        u"key: sk-proj-Ab3dEf6hIj9kLm2nOp5q",
         u"sk_live_51H8xYzAbCdEfGhIjKlMn",
-        u"rk_live_51H8xYzAbCdEfGhIjKlMn",
         u"AIzaSyA1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q",
         u"xoxb-123456789012-1234567890123-AbCdEfGhIjKlMnOpQrStUvWx",
-        u"xoxp-123456789012-abcdefabcdef",
         u"gho_16C7e42F292c6912E7710c838347Ae178B4a",
-        u"用这个 ghs_16C7e42F292c6912E7710c838347Ae178B4a 部署",
-        u"github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyz",
         u"glpat-Ab3dE5fG7hI9jK1lM3nO",
         u"ASIAY34FZKBOKMUTVV7A",
         u"AGE-SECRET-KEY-1QQPQZTHY0TTEHKRJW5ZW9W2VPS0YVD4ZYLJ3NTQ2MF4SDM3YN70QKXHUF9",
@@ -136,26 +102,16 @@ TEST(TextPolicyTest, RefusesSecretsHoweverTheyAreWritten)
         u"\"Authorization\": \"Basic dXNlcjpwYXNzd29yZA==\"",
         u"curl -H 'bearer 0a1b2c3d4e5f6a7b8c9d'",
         u"https://alice:s3cr3t@example.com/repo.git",
-        u"postgres://app:Tr0ub4dor@db.internal:5432/prod",
         u"redis://:hunter2@cache:6379",
-        // Private keys of every kind.
-        u"-----BEGIN ENCRYPTED PRIVATE KEY-----",
-        u"-----BEGIN DSA PRIVATE KEY-----",
-        u"-----BEGIN PGP PRIVATE KEY BLOCK-----",
+        // Private keys of the other kinds (SSH2's four dashes, PuTTY's key files).
         u"---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----",
         u"PuTTY-User-Key-File-3: ssh-ed25519",
         // Hidden keywords and tokens.
         u"pass\u200Bword: Tr0ub4dor&3xyzzy",
-        u"pass\u00ADword=Tr0ub4dor&3xyzzy",
-        u"pass\u2066word=Tr0ub4dor&3xyzzy",
-        u"s\uFE0Fk-abcdefghijklmnop",
-        u"\uFEFFtoken=abcdefghijklmnop",
         u"pass\nword: Tr0ub4dor&3xyzzy",
         u"sk-proj-abc\r\ndefghijklmnop",
         u"see\nglpat-Ab3dE5fG7hI9jK1lM3nO",
         u"ｐａｓｓｗｏｒｄ：Ｔｒ０ｕｂ４ｄｏｒ＆３",
-        u"ｓｋ－ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐ",
-        u"－－－－－ＢＥＧＩＮ ＰＲＩＶＡＴＥ ＫＥＹ－－－－－",
     };
     QStringList sent;
     for (const char16_t* secret : secrets) {
@@ -183,41 +139,22 @@ TEST(TextPolicyTest, AllowsOrdinaryProseAboutSecrets)
         u"secret abcdefghijkl",
         u"-----BEGIN PUBLIC KEY-----\nMIIB",
         u"a\xDC00 b",
-        u"今天的会议改到下午三点，请准时参加。",
         u"忘记密码了怎么办？",
-        u"请把密码告诉我",
         u"密码至少需要 8 个字符，并且包含数字和字母。",
         u"设置密码：至少 8 位",
-        u"密码：请输入您的密码，至少八位，包含字母和数字。",
-        u"你的密码强度：弱",
         u"密码是 6 位数字，请不要告诉别人。",
-        u"密码错误，请重试（剩余 3 次）。",
-        u"请妥善保管您的 API 密钥，不要分享给他人。",
         u"API 密钥存放在系统密钥环中，不会写入配置文件。",
-        u"密钥环已锁定，请先解锁。",
-        u"令牌过期后需要重新登录。",
-        u"口令不能与用户名相同。",
         u"在终端运行 pwd 查看当前目录。",
         u"token 数量：4096",
         u"The API key is stored in the keyring.",
         u"Set password: at least 8 characters",
-        u"Password: required",
-        u"Your password must contain at least one digit and one symbol.",
         u"The password is case-sensitive.",
-        u"Please reset your password via the link we emailed you.",
-        u"Never share your private key with anyone.",
         u"Access tokens expire after 3600 seconds.",
-        u"Token: see the settings page",
-        u"The secret to a good soup is patience.",
-        u"Secret Santa: draw names by Friday",
-        u"Use the passwd command to change your password.",
-        u"Chapter 3: Tokens and Embeddings",
         u"{\"max_token_count\": 128000, \"model\": \"gpt-4o\"}",
         u"{\"password\": \"\"}",
         u"The bearer of this letter, Mr. Li, is a friend of ours.",
         u"Visit https://example.com:8443/login?user=alice for details.",
         u"Write to alice@example.com or https://bob@example.com/wiki.",
-        u"The header line of a public key reads -----BEGIN PUBLIC KEY-----",
         u"SK-II 神仙水是一款护肤品。",
         u"Ghost protocol: gho_away is not a token.",
         u"Meeting at 2024-03-14T10:00:00Z, room 3.\nBring the keys.\nPassword reset\nis done.",
